@@ -6,12 +6,12 @@
 
 namespace hastool {
 
-/// Makes URLs appear whole in what is told from now on, as --show-urls asks for.
+/// Makes URLs appear whole in all messages from now on, as --show-urls asks for.
 void showUrls();
 
-/// A text for eyes and logs: of each URL in it the password and the query are left out, which hold
-/// what gives access. "http://me:secret@host/a?token=1: gone" becomes "http://me:...@host/a?...:
-/// gone". A second time changes nothing.
+/// A text for eyes and logs: each URL in it loses its password and its query, which may give access
+/// to what it names. "http://me:secret@host/a?token=1: gone" becomes "http://me:...@host/a?...:
+/// gone". To call it again on the result changes nothing.
 std::string withoutSecrets(const std::string& text);
 
 /// A line of a document, "http://host/a?...:12", that withoutSecrets() leaves as it is.
