@@ -9,6 +9,9 @@ namespace hastool {
 /// Makes URLs appear whole in all messages from now on, as --show-urls asks for.
 void showUrls();
 
+/// Whether that has been asked for.
+bool showsUrls();
+
 /// A text for eyes and logs: each URL in it loses its password and its query, which may give access
 /// to what it names. "http://me:secret@host/a?token=1: gone" becomes "http://me:...@host/a?...:
 /// gone". To call it again on the result changes nothing.
